@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Order of the port list and its fallback.
 #include <QtTest>
 
